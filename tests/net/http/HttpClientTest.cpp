@@ -1,0 +1,728 @@
+// THttpCli against scripted peers on 127.0.0.1: requests checked byte for
+// byte, responses cut into chosen blocks.
+#include "net/http/HttpProt.h"
+#include "net/socket/WSocket.h"
+#include "tests/support/HttpTestKit.h"
+#include "tests/support/NetTestUtil.h"
+#include "tests/support/ScriptedPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Url(int port, const std::string& path)
+{
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+// Scripts one connection of `peer`: read the request head, answer `response`
+// in one block, close.
+ScriptedPeer& Answer(ScriptedPeer& peer, const std::string& response)
+{
+    return peer.accept().readUntil("\r\n\r\n").send(response).close();
+}
+
+class HttpClient : public ::testing::Test
+{
+protected:
+    HttpClient()
+    {
+        cli.RcvdStream = &received;
+        // A fault in the client must fail the test, not hang it.
+        cli.RequestTimeout = 20s;
+    }
+
+    THttpCli cli;
+    std::ostringstream received;
+};
+
+TEST_F(HttpClient, DocNameAndRequestLineFollowThePath)
+{
+    struct Row
+    {
+        const char* path;
+        const char* contentType;
+        const char* requestLine;
+        const char* docName;
+    };
+    const Row rows[] = {
+        { "/dir/", "text/plain", "GET /dir/ HTTP/1.0", "dir" },
+        { "", "text/plain", "GET / HTTP/1.0", "document.htm" },
+        { "/", "text/plain", "GET / HTTP/1.0", "document.htm" },
+        { "/a/b.html?x=1", "text/plain", "GET /a/b.html?x=1 HTTP/1.0", "b.html" },
+        { "/cgi/prog.exe", "text/html", "GET /cgi/prog.exe HTTP/1.0", "prog.htm" },
+        { "/cgi/prog.exe", "application/x-msdownload", "GET /cgi/prog.exe HTTP/1.0", "prog.exe" },
+        { "/q?a=%41 b#frag", "text/plain", "GET /q?a=%41 b#frag HTTP/1.0", "q" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ScriptedPeer peer;
+        Answer(
+            peer, std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + row.contentType + "\r\n\r\nx")
+            .start();
+        cli.URL = Url(peer.port(), row.path);
+        cli.Get();
+        EXPECT_EQ(peer.received(0), std::string(row.requestLine) + "\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_EQ(cli.DocName(), row.docName);
+        EXPECT_EQ(cli.StatusCode(), 200);
+    }
+}
+
+TEST_F(HttpClient, SimpleGetRaisesEventsInOrder)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 200 OK\r\nContent-Type: Text/HTML\r\nContent-Length: 5\r\n\r\nhello")
+        .start();
+    THttpEventLog log(cli);
+    cli.Agent = "Skelvo/1.5";
+    cli.URL = Url(peer.port(), "/p.html");
+    cli.Get();
+    const std::vector<std::string> want { "StateChange", "StateChange", "StateChange",
+        "StateChange", "SessionConnected", "StateChange", "RequestHeaderBegin", "Command",
+        "Command", "Command", "RequestHeaderEnd", "Command", "HeaderBegin", "HeaderData",
+        "HeaderData", "HeaderData", "StateChange", "HeaderEnd", "DocBegin", "DocData", "DocEnd",
+        "StateChange", "RequestDone" };
+    EXPECT_EQ(log.events, want);
+    EXPECT_EQ(log.states,
+        (std::vector<THttpClientState> { httpNotConnected, httpDnsLookup, httpDnsLookupDone,
+            httpConnected, httpWaitingHeader, httpWaitingBody, httpReady }));
+    EXPECT_EQ(log.commands,
+        (std::vector<std::string> {
+            "GET /p.html HTTP/1.0", "User-Agent: Skelvo/1.5", "Host: 127.0.0.1", "" }));
+    EXPECT_EQ(peer.received(0),
+        "GET /p.html HTTP/1.0\r\nUser-Agent: Skelvo/1.5\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(received.str(), "hello");
+    EXPECT_EQ(cli.RcvdCount(), 5);
+    EXPECT_EQ(cli.ContentLength(), 5);
+    EXPECT_EQ(cli.ContentType(), "text/html");
+    EXPECT_EQ(cli.ReasonPhrase(), "OK");
+    EXPECT_EQ(log.doneKind, httpGet);
+    EXPECT_EQ(log.doneError, 0);
+    EXPECT_EQ(cli.State(), httpReady);
+}
+
+TEST_F(HttpClient, CredentialsInTheUrlGoToAuthorizationAndStay)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
+    cli.URL = "http://joe:secret@127.0.0.1:" + std::to_string(peer.port()) + "/x";
+    cli.Get();
+    EXPECT_EQ(peer.received(0),
+        "GET /x HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic am9lOnNlY3JldA==\r\n\r\n");
+    EXPECT_EQ(cli.Username, "joe");
+    EXPECT_EQ(cli.Password, "secret");
+}
+
+TEST_F(HttpClient, ProxyGetsTheAbsoluteUrl)
+{
+    struct Row
+    {
+        bool portInProxy;
+        const char* proxyUser;
+        const char* extraLine;
+    };
+    const Row rows[] = {
+        { true, "", "" },
+        { false, "", "" },
+        { false, "pu", "Proxy-Authorization: Basic cHU6cHA=\r\n" },
+    };
+    for (const auto& row : rows) {
+        ScriptedPeer proxy;
+        Answer(proxy, "HTTP/1.0 200 OK\r\n\r\nvia proxy").start();
+        if (row.portInProxy) {
+            cli.Proxy = "127.0.0.1:" + std::to_string(proxy.port());
+            cli.ProxyPort = "1"; // not used: the proxy text names its port
+        } else {
+            cli.Proxy = "127.0.0.1";
+            cli.ProxyPort = std::to_string(proxy.port());
+        }
+        cli.ProxyUsername = row.proxyUser;
+        cli.ProxyPassword = "pp";
+        cli.URL = "http://host1:8080/x";
+        received.str("");
+        cli.Get();
+        EXPECT_EQ(proxy.received(0),
+            std::string("GET http://host1:8080/x HTTP/1.0\r\nHost: host1\r\n") + row.extraLine
+                + "\r\n");
+        EXPECT_EQ(received.str(), "via proxy");
+    }
+}
+
+TEST_F(HttpClient, ErrorStatusInOneBlockIsHandledWhole)
+{
+    ScriptedPeer peer;
+    peer.readUntil("\r\n\r\n")
+        .send("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<h1>gone</h1>")
+        .silent(15000)
+        .start();
+    THttpEventLog log(cli);
+    cli.URL = Url(peer.port(), "/missing");
+    cli.Get();
+    // The peer kept its end open: the request ended because the client closed.
+    EXPECT_EQ(cli.StatusCode(), 404);
+    EXPECT_EQ(cli.ReasonPhrase(), "Not Found");
+    EXPECT_EQ(cli.RcvdHeader().size(), 2u);
+    EXPECT_EQ(log.Count("HeaderEnd"), 1);
+    EXPECT_EQ(log.Count("DocBegin"), 1);
+    EXPECT_EQ(log.Count("DocEnd"), 0);
+    EXPECT_EQ(log.Count("RequestDone"), 1);
+    EXPECT_EQ(received.str(), "<h1>gone</h1>");
+}
+
+TEST_F(HttpClient, ErrorStatusLineAloneEndsTheResponse)
+{
+    ScriptedPeer peer;
+    peer.readUntil("\r\n\r\n")
+        .send("HTTP/1.0 404 Not Found\r\n")
+        .sleep(500)
+        .send("Content-Type: text/html\r\n\r\n<h1>gone</h1>")
+        .silent(15000)
+        .start();
+    THttpEventLog log(cli);
+    cli.URL = Url(peer.port(), "/missing");
+    cli.Get();
+    EXPECT_EQ(cli.StatusCode(), 404);
+    EXPECT_EQ(cli.RcvdHeader(), std::vector<std::string> { "HTTP/1.0 404 Not Found" });
+    EXPECT_EQ(log.Count("HeaderEnd"), 0);
+    EXPECT_EQ(log.Count("DocBegin"), 0);
+    EXPECT_EQ(log.Count("DocEnd"), 0);
+    EXPECT_EQ(log.Count("RequestDone"), 1);
+    EXPECT_EQ(cli.RcvdCount(), 0);
+}
+
+TEST_F(HttpClient, RelativeRelocationFetchesFromTheSameServer)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.1 302 Found\r\nLocation: /new.html\r\nContent-Length: 7\r\n\r\nignored");
+    Answer(peer, "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nnew").start();
+    THttpEventLog log(cli);
+    cli.URL = Url(peer.port(), "/old.html");
+    cli.Get();
+    EXPECT_EQ(peer.accepted(), 2);
+    EXPECT_EQ(peer.received(1), "GET /new.html HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(cli.RcvdHeader(),
+        (std::vector<std::string> { "HTTP/1.1 302 Found", "Location: /new.html",
+            "Content-Length: 7", "HTTP/1.0 200 OK", "Content-Length: 3" }));
+    EXPECT_EQ(log.Count("HeaderEnd"), 2);
+    EXPECT_EQ(log.Count("HeaderBegin"), 2);
+    EXPECT_EQ(log.Count("LocationChange"), 1);
+    EXPECT_EQ(log.Count("RequestDone"), 1);
+    EXPECT_EQ(log.events.back(), "RequestDone");
+    EXPECT_EQ(received.str(), "new");
+    EXPECT_EQ(cli.StatusCode(), 200);
+    EXPECT_EQ(cli.Location(), "/new.html");
+    EXPECT_EQ(cli.DocName(), "old.html");
+}
+
+TEST_F(HttpClient, AbsoluteRelocationGoesToTheNamedServer)
+{
+    ScriptedPeer second;
+    Answer(second, "HTTP/1.0 200 OK\r\n\r\nthere").start();
+    const std::string target = "http://localhost:" + std::to_string(second.port()) + "/abs?q=1";
+    ScriptedPeer first;
+    Answer(first, "HTTP/1.0 301 Moved\r\nLocation: " + target + "\r\n\r\n").start();
+    THttpEventLog log(cli);
+    cli.URL = Url(first.port(), "/start");
+    cli.Get();
+    EXPECT_EQ(second.received(0), "GET /abs?q=1 HTTP/1.0\r\nHost: localhost\r\n\r\n");
+    EXPECT_EQ(cli.RcvdHeader().size(), 3u);
+    EXPECT_EQ(log.Count("RequestDone"), 1);
+    EXPECT_EQ(received.str(), "there");
+}
+
+TEST_F(HttpClient, LocationWithControlBytesIsIgnored)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 302 Found\r\nLocation: /a\rX-Injected: 1\r\n\r\nstay").start();
+    THttpEventLog log(cli);
+    cli.URL = Url(peer.port(), "/");
+    cli.Get();
+    EXPECT_EQ(peer.accepted(), 1);
+    EXPECT_EQ(log.Count("LocationChange"), 0);
+    EXPECT_EQ(received.str(), "stay");
+}
+
+TEST_F(HttpClient, HeaderValuesAsTheClientReadsThem)
+{
+    ScriptedPeer peer;
+    Answer(peer,
+        "HTTP/1.0 401 Unauthorized\r\nContent-Length:123\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+        "\r\n")
+        .start();
+    cli.URL = Url(peer.port(), "/");
+    cli.Get();
+    EXPECT_EQ(cli.ContentLength(), 23);
+    EXPECT_EQ(cli.AuthChallenges(), std::vector<std::string> { "Basic realm=\"r\"" });
+    EXPECT_EQ(cli.StatusCode(), 401);
+}
+
+TEST_F(HttpClient, ContentTypeIsKeptWhenTheNextResponseHasNone)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
+    Answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
+    cli.URL = Url(peer.port(), "/1");
+    cli.Get();
+    cli.URL = Url(peer.port(), "/2");
+    cli.Get();
+    EXPECT_EQ(peer.accepted(), 2);
+    EXPECT_EQ(cli.ContentType(), "text/html");
+}
+
+TEST_F(HttpClient, PageWithoutHeaderIsAllBody)
+{
+    ScriptedPeer peer;
+    peer.readUntil("\r\n\r\n")
+        .send("<html><head>\r\n<title>t</title>\n\r\n</he")
+        .sleep(500)
+        .send("ad>\n</html>")
+        .close()
+        .start();
+    THttpEventLog log(cli);
+    cli.URL = Url(peer.port(), "/");
+    cli.Get();
+    EXPECT_EQ(cli.StatusCode(), 0);
+    EXPECT_EQ(cli.ContentType(), "text/html");
+    EXPECT_TRUE(cli.RcvdHeader().empty());
+    EXPECT_EQ(log.Count("HeaderEnd"), 1);
+    // Lines of the first block come one per chunk without line ends; later data raw.
+    EXPECT_EQ(log.chunks,
+        (std::vector<std::string> { "<html><head>", "<title>t</title>", "", "</head>\n</html>" }));
+}
+
+TEST_F(HttpClient, UnterminatedTailOfAHeaderlessPageIsDelivered)
+{
+    ScriptedPeer peer;
+    Answer(peer, "<HTML>\nbody without line end").start();
+    cli.URL = Url(peer.port(), "/");
+    cli.Get();
+    EXPECT_EQ(received.str(), "<HTML>body without line end");
+}
+
+TEST_F(HttpClient, ServerClosingWithoutAByte)
+{
+    ScriptedPeer peer;
+    peer.readUntil("\r\n\r\n").close().start();
+    THttpEventLog log(cli);
+    cli.URL = Url(peer.port(), "/");
+    cli.Get();
+    EXPECT_EQ(cli.StatusCode(), 0);
+    EXPECT_EQ(log.Count("HeaderBegin"), 0);
+    EXPECT_EQ(log.Count("HeaderEnd"), 0);
+    EXPECT_EQ(log.Count("RequestDone"), 1);
+    EXPECT_EQ(log.doneError, 0);
+}
+
+TEST_F(HttpClient, HeaderLinesUpToTheBufferAndOneBeyond)
+{
+    // 8,190 bytes and CR LF fill the buffer exactly: still a line.
+    const std::string fits = "X-Long: " + std::string(8190 - 8, 'a');
+    ScriptedPeer ok;
+    Answer(ok, "HTTP/1.0 200 OK\r\n" + fits + "\r\n\r\nbody").start();
+    cli.URL = Url(ok.port(), "/");
+    cli.Get();
+    EXPECT_EQ(cli.RcvdHeader().size(), 2u);
+    EXPECT_EQ(received.str(), "body");
+
+    // A line of 8,192 bytes cannot be held: the client gives up on the
+    // response and closes at once, although the server keeps its end open.
+    const std::string tooLong = "X-Long: " + std::string(8192 - 8, 'b');
+    ScriptedPeer bad;
+    bad.readUntil("\r\n\r\n")
+        .send("HTTP/1.0 200 OK\r\n")
+        .sleep(500)
+        .send(tooLong + "\r\nX-After: 1\r\n\r\nbody")
+        .silent(15000)
+        .start();
+    THttpEventLog log(cli);
+    cli.URL = Url(bad.port(), "/");
+    received.str("");
+    cli.Get();
+    EXPECT_EQ(cli.StatusCode(), 200);
+    EXPECT_EQ(cli.ReasonPhrase(), "OK");
+    EXPECT_EQ(cli.RcvdHeader(), std::vector<std::string> { "HTTP/1.0 200 OK" });
+    EXPECT_EQ(log.Count("HeaderEnd"), 0);
+    EXPECT_EQ(received.str(), "");
+}
+
+TEST_F(HttpClient, StatusCodeThatIsNoNumberStopsTheBlock)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 2x0 OK\r\nX-A: 1\r\n\r\nbody").start();
+    THttpEventLog log(cli);
+    cli.URL = Url(peer.port(), "/");
+    cli.Get();
+    EXPECT_EQ(cli.StatusCode(), 0);
+    EXPECT_EQ(cli.RcvdHeader(), std::vector<std::string> { "HTTP/1.0 2x0 OK" });
+    EXPECT_EQ(log.Count("HeaderData"), 0);
+    EXPECT_EQ(log.Count("RequestDone"), 1);
+}
+
+TEST_F(HttpClient, GetFromOnDocDataIsRefusedAsBusy)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 200 OK\r\n\r\nabc").start();
+    std::string message;
+    int code = 0;
+    cli.OnDocData = [&](THttpCli* sender, const char*, int) {
+        try {
+            sender->Get();
+        } catch (const EHttpException& e) {
+            message = e.what();
+            code = e.ErrorCode;
+        }
+    };
+    cli.URL = Url(peer.port(), "/");
+    cli.Get();
+    EXPECT_EQ(message, "HTTP component is busy");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(received.str(), "abc"); // the running request went on undisturbed
+    EXPECT_EQ(peer.accepted(), 1);
+}
+
+TEST_F(HttpClient, HandlersThatPumpEventsGetEveryByteOnceInOrder)
+{
+    // The window's handlers repaint and pump pending events while a page
+    // arrives; data arriving meanwhile must not be delivered twice or out of order.
+    std::string body;
+    for (int i = 0; body.size() < 40000; ++i)
+        body += std::to_string(i) + ",";
+    const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+    struct Row
+    {
+        const char* name;
+        std::string response;
+    };
+    const Row rows[] = {
+        { "with header", head + body },
+        { "without header", "<html>\n" + body },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPeer peer;
+        peer.readUntil("\r\n\r\n").sendBlocks(row.response, { 700 }, 2).close().start();
+        std::string delivered;
+        cli.OnDocData = [&](THttpCli*, const char* data, int len) {
+            delivered.append(data, static_cast<std::size_t>(len));
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+                TCustomWSocket::WaitForEvents(3);
+            }
+        };
+        received.str("");
+        cli.URL = Url(peer.port(), "/");
+        cli.Get();
+        const std::string want = row.response.substr(0, 6) == "<html>" ? "<html>" + body : body;
+        EXPECT_EQ(delivered.size(), want.size());
+        EXPECT_TRUE(delivered == want) << "the body delivered differs";
+        EXPECT_TRUE(received.str() == want) << "the body written differs";
+    }
+}
+
+TEST_F(HttpClient, CloseSeenWhileAHandlerPumpsEndsTheRequestAfterTheBlock)
+{
+    // The server closes right after the last block; a handler pumping events
+    // meanwhile must not see the request end before that block is handled.
+    struct Row
+    {
+        const char* name;
+        std::string response;
+        std::string body;
+    };
+    const Row rows[] = {
+        { "with header", "HTTP/1.0 200 OK\r\n\r\nfirst|last", "first|last" },
+        { "without header", "<html>\nfirst|last", "<html>first|last" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPeer peer;
+        peer.readUntil("\r\n\r\n").send(row.response).close().start();
+        std::vector<std::string> events;
+        std::string bodyAtDone;
+        cli.OnDocData = [&](THttpCli*, const char*, int) {
+            events.push_back("DocData");
+            const auto until = std::chrono::steady_clock::now() + 300ms;
+            while (std::chrono::steady_clock::now() < until)
+                TCustomWSocket::WaitForEvents(50);
+        };
+        cli.OnDocEnd = [&](THttpCli*) { events.push_back("DocEnd"); };
+        cli.OnRequestDone = [&](THttpCli*, THttpRequest, std::uint16_t) {
+            events.push_back("RequestDone");
+            bodyAtDone = received.str();
+        };
+        received.str("");
+        cli.URL = Url(peer.port(), "/");
+        cli.Get();
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events[events.size() - 2], "DocEnd");
+        EXPECT_EQ(events.back(), "RequestDone");
+        EXPECT_EQ(bodyAtDone, row.body);
+    }
+}
+
+TEST_F(HttpClient, ReadyStateWaitsUntilOnDocEndHasReturned)
+{
+    // The set-ready notification is handled by the event loop after the close
+    // handling, never inside it, even when OnDocEnd dispatches events.
+    for (const bool raise : { false, true }) {
+        SCOPED_TRACE(raise ? "OnDocEnd raises" : "OnDocEnd returns");
+        ScriptedPeer peer;
+        Answer(peer, "HTTP/1.0 200 OK\r\n\r\nbody").start();
+        std::vector<std::string> events;
+        cli.OnDocEnd = [&](THttpCli* sender) {
+            events.push_back("DocEnd");
+            const auto until = std::chrono::steady_clock::now() + 200ms;
+            while (std::chrono::steady_clock::now() < until)
+                TCustomWSocket::WaitForEvents(50);
+            events.push_back(sender->State() == httpReady ? "ready inside DocEnd" : "DocEnd done");
+            if (raise)
+                throw std::runtime_error("end failed");
+        };
+        cli.OnRequestDone
+            = [&](THttpCli*, THttpRequest, std::uint16_t) { events.push_back("RequestDone"); };
+        cli.URL = Url(peer.port(), "/");
+        if (raise)
+            EXPECT_THROW(cli.Get(), std::runtime_error);
+        else
+            cli.Get();
+        EXPECT_EQ(events, (std::vector<std::string> { "DocEnd", "DocEnd done", "RequestDone" }));
+        EXPECT_EQ(cli.State(), httpReady);
+    }
+}
+
+TEST_F(HttpClient, RelocationLookupWaitsUntilOnLocationChangeHasReturned)
+{
+    for (const bool raise : { false, true }) {
+        SCOPED_TRACE(raise ? "OnLocationChange raises" : "OnLocationChange returns");
+        ScriptedPeer peer;
+        Answer(peer, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
+        Answer(peer, "HTTP/1.0 200 OK\r\n\r\nmoved").start();
+        std::vector<THttpClientState> seen;
+        cli.OnLocationChange = [&](THttpCli* sender) {
+            const auto until = std::chrono::steady_clock::now() + 200ms;
+            while (std::chrono::steady_clock::now() < until)
+                TCustomWSocket::WaitForEvents(50);
+            seen.push_back(sender->State());
+            if (raise)
+                throw std::runtime_error("location failed");
+        };
+        received.str("");
+        cli.URL = Url(peer.port(), "/a");
+        if (raise)
+            EXPECT_THROW(cli.Get(), std::runtime_error);
+        else
+            cli.Get();
+        // No new lookup had started while the handler ran; the relocation went on after it.
+        EXPECT_EQ(seen, std::vector<THttpClientState> { httpWaitingHeader });
+        EXPECT_EQ(received.str(), "moved");
+    }
+}
+
+TEST_F(HttpClient, NextRequestFromAPumpingHandlerOfAnEndedOneRunsWhole)
+{
+    // An error response closes at its status line, and the client is ready
+    // while the rest of that block is still handled. A handler that pumps
+    // events there and starts the next request must get that request whole.
+    ScriptedPeer first;
+    Answer(first, "HTTP/1.0 404 Not Found\r\n\r\nmissing").start();
+    ScriptedPeer second;
+    Answer(second, "HTTP/1.0 200 OK\r\n\r\nsecond page").start();
+    std::string nested;
+    int statusNested = 0;
+    cli.OnDocData = [&](THttpCli* sender, const char*, int) {
+        if (sender->URL != Url(first.port(), "/"))
+            return;
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (sender->State() != httpReady && std::chrono::steady_clock::now() < until)
+            TCustomWSocket::WaitForEvents(50);
+        std::ostringstream page;
+        sender->RcvdStream = &page;
+        sender->URL = Url(second.port(), "/");
+        sender->Get();
+        nested = page.str();
+        statusNested = sender->StatusCode();
+        sender->RcvdStream = &received;
+    };
+    cli.IdleTimeout = 3s;
+    cli.URL = Url(first.port(), "/");
+    cli.Get();
+    EXPECT_EQ(statusNested, 200);
+    EXPECT_EQ(nested, "second page");
+    EXPECT_EQ(cli.State(), httpReady);
+}
+
+TEST_F(HttpClient, DocDataHandlerRaisingLosesOnlyItsOwnChunk)
+{
+    // The exception ends the handling of that block; the data after it still
+    // arrives once, and the request ends when the server closes, not at a bound.
+    for (const bool pump : { false, true }) {
+        SCOPED_TRACE(pump ? "handler pumps events first" : "handler raises at once");
+        ScriptedPeer peer;
+        peer.readUntil("\r\n\r\n")
+            .send("HTTP/1.0 200 OK\r\n\r\nAAAA")
+            .sleep(300)
+            .send("BBBB")
+            .sleep(300)
+            .send("CCCC")
+            .close()
+            .start();
+        std::vector<std::string> chunks;
+        cli.OnDocData = [&](THttpCli*, const char* data, int len) {
+            chunks.emplace_back(data, static_cast<std::size_t>(len));
+            if (chunks.size() > 1)
+                return;
+            // Pumping long enough for the next block to arrive meanwhile.
+            const auto until = std::chrono::steady_clock::now() + 500ms;
+            while (pump && std::chrono::steady_clock::now() < until)
+                TCustomWSocket::WaitForEvents(50);
+            throw std::runtime_error("display failed");
+        };
+        cli.IdleTimeout = 5s;
+        received.str("");
+        cli.URL = Url(peer.port(), "/");
+        cli.Get();
+        EXPECT_EQ(cli.ReasonPhrase(), "OK");
+        EXPECT_EQ(chunks, (std::vector<std::string> { "AAAA", "BBBB", "CCCC" }));
+        EXPECT_EQ(received.str(), "BBBBCCCC");
+    }
+}
+
+TEST_F(HttpClient, PostSendsTheWholeStream)
+{
+    std::string payload(100 * 1024, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    std::istringstream source(payload);
+    ScriptedPeer peer;
+    peer.readUntil("\r\n\r\n")
+        .readBytes(payload.size())
+        .send("HTTP/1.0 200 OK\r\n\r\nthanks")
+        .close();
+    peer.start();
+    THttpEventLog log(cli);
+    cli.SendStream = &source;
+    cli.URL = Url(peer.port(), "/up");
+    cli.DoRequestSync(httpPost);
+    const std::string head
+        = "POST /up HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+          "Host: 127.0.0.1\r\nContent-Length: 102400\r\n\r\n";
+    const std::string got = peer.received(0);
+    EXPECT_EQ(got.size(), head.size() + payload.size());
+    EXPECT_TRUE(got == head + payload) << "the request differs";
+    EXPECT_EQ(cli.SentCount(), 102400);
+    EXPECT_EQ(log.Count("SendData"), (102400 + 8192) / 8193);
+    EXPECT_EQ(log.Count("SendBegin"), 1);
+    EXPECT_EQ(log.Count("SendEnd"), 1);
+    EXPECT_EQ(log.doneKind, httpPost);
+    EXPECT_EQ(received.str(), "thanks");
+    EXPECT_TRUE(peer.problems().empty());
+}
+
+TEST_F(HttpClient, RefusedRequests)
+{
+    cli.URL = "http://127.0.0.1:1/";
+    try {
+        cli.DoRequestSync(httpPost);
+        FAIL() << "a POST without a stream was accepted";
+    } catch (const EHttpException& e) {
+        EXPECT_EQ(e.ErrorCode, 2);
+        EXPECT_STREQ(e.what(), "HTTP component has nothing to post");
+    }
+    // No host name: the lookup refuses to start, and the client is ready again.
+    cli.URL = "http:///x";
+    try {
+        cli.Get();
+        FAIL() << "a URL without a host was accepted";
+    } catch (const ESocketException& e) {
+        EXPECT_STREQ(e.what(), "DNS lookup: invalid host name.");
+    }
+    EXPECT_EQ(cli.State(), httpReady);
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 200 OK\r\n\r\nagain").start();
+    cli.URL = Url(peer.port(), "/");
+    cli.Get();
+    EXPECT_EQ(received.str(), "again");
+}
+
+TEST_F(HttpClient, RefusedConnectionEndsWith404)
+{
+    THttpEventLog log(cli);
+    cli.URL = Url(refusedPort(), "/");
+    cli.Get();
+    EXPECT_EQ(cli.StatusCode(), 404);
+    EXPECT_EQ(cli.ReasonPhrase(), "Connection refused (Error #10061)");
+    EXPECT_EQ(log.Count("RequestDone"), 1);
+    EXPECT_EQ(log.doneError, 0);
+}
+
+TEST_F(HttpClient, HeadRequestLine)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n").start();
+    THttpEventLog log(cli);
+    cli.URL = Url(peer.port(), "/h");
+    cli.DoRequestSync(httpHead);
+    EXPECT_EQ(peer.received(0), "HEAD /h HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(cli.ContentLength(), 10);
+    EXPECT_EQ(log.doneKind, httpHead);
+}
+
+TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
+{
+    for (const char* event : { "DocEnd", "RequestDone", "LocationChange" }) {
+        SCOPED_TRACE(event);
+        THttpCli client;
+        ScriptedPeer peer;
+        Answer(peer, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
+        Answer(peer, "HTTP/1.0 200 OK\r\n\r\nbody").start();
+        const std::string name = event;
+        const auto fail = [name](THttpCli*) { throw std::runtime_error("handler of " + name); };
+        if (name == "DocEnd")
+            client.OnDocEnd = fail;
+        else if (name == "LocationChange")
+            client.OnLocationChange = fail;
+        else
+            client.OnRequestDone = [fail](THttpCli* s, THttpRequest, std::uint16_t) { fail(s); };
+        client.URL = Url(peer.port(), "/a");
+        try {
+            client.Get();
+            ADD_FAILURE() << "the handler's exception was lost";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), "handler of " + name);
+        }
+        // The request ran to its end, and the client takes the next one.
+        EXPECT_EQ(client.State(), httpReady);
+        EXPECT_EQ(client.StatusCode(), 200);
+        EXPECT_EQ(peer.accepted(), 2);
+        ScriptedPeer next;
+        Answer(next, "HTTP/1.0 200 OK\r\n\r\n").start();
+        client.OnDocEnd = nullptr;
+        client.OnLocationChange = nullptr;
+        client.OnRequestDone = nullptr;
+        client.URL = Url(next.port(), "/");
+        EXPECT_NO_THROW(client.Get());
+    }
+}
+
+TEST_F(HttpClient, HandlerRaisingBeforeTheConnectEndsTheRequest)
+{
+    ScriptedPeer peer;
+    Answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
+    cli.OnStateChange = [](THttpCli* sender) {
+        if (sender->State() == httpDnsLookupDone)
+            throw std::runtime_error("no connect today");
+    };
+    cli.URL = Url(peer.port(), "/");
+    EXPECT_THROW(cli.Get(), std::runtime_error);
+    EXPECT_EQ(cli.State(), httpReady);
+    EXPECT_EQ(cli.StatusCode(), 404);
+    EXPECT_EQ(cli.ReasonPhrase(), "no connect today");
+}
+
+} // namespace
