@@ -16,14 +16,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Url(int port, const std::string& path)
+std::string url(int port, const std::string& path)
 {
     return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 
 // Scripts one connection of `peer`: read the request head, answer `response`
 // in one block, close.
-ScriptedPeer& Answer(ScriptedPeer& peer, const std::string& response)
+ScriptedPeer& answer(ScriptedPeer& peer, const std::string& response)
 {
     return peer.accept().readUntil("\r\n\r\n").send(response).close();
 }
@@ -63,10 +63,10 @@ TEST_F(HttpClient, DocNameAndRequestLineFollowThePath)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
         ScriptedPeer peer;
-        Answer(
+        answer(
             peer, std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + row.contentType + "\r\n\r\nx")
             .start();
-        cli.URL = Url(peer.port(), row.path);
+        cli.URL = url(peer.port(), row.path);
         cli.Get();
         EXPECT_EQ(peer.received(0), std::string(row.requestLine) + "\r\nHost: 127.0.0.1\r\n\r\n");
         EXPECT_EQ(cli.DocName(), row.docName);
@@ -77,11 +77,11 @@ TEST_F(HttpClient, DocNameAndRequestLineFollowThePath)
 TEST_F(HttpClient, SimpleGetRaisesEventsInOrder)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 200 OK\r\nContent-Type: Text/HTML\r\nContent-Length: 5\r\n\r\nhello")
+    answer(peer, "HTTP/1.0 200 OK\r\nContent-Type: Text/HTML\r\nContent-Length: 5\r\n\r\nhello")
         .start();
     THttpEventLog log(cli);
     cli.Agent = "Skelvo/1.5";
-    cli.URL = Url(peer.port(), "/p.html");
+    cli.URL = url(peer.port(), "/p.html");
     cli.Get();
     const std::vector<std::string> want { "StateChange", "StateChange", "StateChange",
         "StateChange", "SessionConnected", "StateChange", "RequestHeaderBegin", "Command",
@@ -110,7 +110,7 @@ TEST_F(HttpClient, SimpleGetRaisesEventsInOrder)
 TEST_F(HttpClient, CredentialsInTheUrlGoToAuthorizationAndStay)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
+    answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
     cli.URL = "http://joe:secret@127.0.0.1:" + std::to_string(peer.port()) + "/x";
     cli.Get();
     EXPECT_EQ(peer.received(0),
@@ -134,7 +134,7 @@ TEST_F(HttpClient, ProxyGetsTheAbsoluteUrl)
     };
     for (const auto& row : rows) {
         ScriptedPeer proxy;
-        Answer(proxy, "HTTP/1.0 200 OK\r\n\r\nvia proxy").start();
+        answer(proxy, "HTTP/1.0 200 OK\r\n\r\nvia proxy").start();
         if (row.portInProxy) {
             cli.Proxy = "127.0.0.1:" + std::to_string(proxy.port());
             cli.ProxyPort = "1"; // not used: the proxy text names its port
@@ -162,7 +162,7 @@ TEST_F(HttpClient, ErrorStatusInOneBlockIsHandledWhole)
         .silent(15000)
         .start();
     THttpEventLog log(cli);
-    cli.URL = Url(peer.port(), "/missing");
+    cli.URL = url(peer.port(), "/missing");
     cli.Get();
     // The peer kept its end open: the request ended because the client closed.
     EXPECT_EQ(cli.StatusCode(), 404);
@@ -185,7 +185,7 @@ TEST_F(HttpClient, ErrorStatusLineAloneEndsTheResponse)
         .silent(15000)
         .start();
     THttpEventLog log(cli);
-    cli.URL = Url(peer.port(), "/missing");
+    cli.URL = url(peer.port(), "/missing");
     cli.Get();
     EXPECT_EQ(cli.StatusCode(), 404);
     EXPECT_EQ(cli.RcvdHeader(), std::vector<std::string> { "HTTP/1.0 404 Not Found" });
@@ -199,10 +199,10 @@ TEST_F(HttpClient, ErrorStatusLineAloneEndsTheResponse)
 TEST_F(HttpClient, RelativeRelocationFetchesFromTheSameServer)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.1 302 Found\r\nLocation: /new.html\r\nContent-Length: 7\r\n\r\nignored");
-    Answer(peer, "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nnew").start();
+    answer(peer, "HTTP/1.1 302 Found\r\nLocation: /new.html\r\nContent-Length: 7\r\n\r\nignored");
+    answer(peer, "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nnew").start();
     THttpEventLog log(cli);
-    cli.URL = Url(peer.port(), "/old.html");
+    cli.URL = url(peer.port(), "/old.html");
     cli.Get();
     EXPECT_EQ(peer.accepted(), 2);
     EXPECT_EQ(peer.received(1), "GET /new.html HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
@@ -223,12 +223,12 @@ TEST_F(HttpClient, RelativeRelocationFetchesFromTheSameServer)
 TEST_F(HttpClient, AbsoluteRelocationGoesToTheNamedServer)
 {
     ScriptedPeer second;
-    Answer(second, "HTTP/1.0 200 OK\r\n\r\nthere").start();
+    answer(second, "HTTP/1.0 200 OK\r\n\r\nthere").start();
     const std::string target = "http://localhost:" + std::to_string(second.port()) + "/abs?q=1";
     ScriptedPeer first;
-    Answer(first, "HTTP/1.0 301 Moved\r\nLocation: " + target + "\r\n\r\n").start();
+    answer(first, "HTTP/1.0 301 Moved\r\nLocation: " + target + "\r\n\r\n").start();
     THttpEventLog log(cli);
-    cli.URL = Url(first.port(), "/start");
+    cli.URL = url(first.port(), "/start");
     cli.Get();
     EXPECT_EQ(second.received(0), "GET /abs?q=1 HTTP/1.0\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(cli.RcvdHeader().size(), 3u);
@@ -239,9 +239,9 @@ TEST_F(HttpClient, AbsoluteRelocationGoesToTheNamedServer)
 TEST_F(HttpClient, LocationWithControlBytesIsIgnored)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 302 Found\r\nLocation: /a\rX-Injected: 1\r\n\r\nstay").start();
+    answer(peer, "HTTP/1.0 302 Found\r\nLocation: /a\rX-Injected: 1\r\n\r\nstay").start();
     THttpEventLog log(cli);
-    cli.URL = Url(peer.port(), "/");
+    cli.URL = url(peer.port(), "/");
     cli.Get();
     EXPECT_EQ(peer.accepted(), 1);
     EXPECT_EQ(log.Count("LocationChange"), 0);
@@ -251,11 +251,11 @@ TEST_F(HttpClient, LocationWithControlBytesIsIgnored)
 TEST_F(HttpClient, HeaderValuesAsTheClientReadsThem)
 {
     ScriptedPeer peer;
-    Answer(peer,
+    answer(peer,
         "HTTP/1.0 401 Unauthorized\r\nContent-Length:123\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
         "\r\n")
         .start();
-    cli.URL = Url(peer.port(), "/");
+    cli.URL = url(peer.port(), "/");
     cli.Get();
     EXPECT_EQ(cli.ContentLength(), 23);
     EXPECT_EQ(cli.AuthChallenges(), std::vector<std::string> { "Basic realm=\"r\"" });
@@ -265,11 +265,11 @@ TEST_F(HttpClient, HeaderValuesAsTheClientReadsThem)
 TEST_F(HttpClient, ContentTypeIsKeptWhenTheNextResponseHasNone)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
-    Answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
-    cli.URL = Url(peer.port(), "/1");
+    answer(peer, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
+    answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
+    cli.URL = url(peer.port(), "/1");
     cli.Get();
-    cli.URL = Url(peer.port(), "/2");
+    cli.URL = url(peer.port(), "/2");
     cli.Get();
     EXPECT_EQ(peer.accepted(), 2);
     EXPECT_EQ(cli.ContentType(), "text/html");
@@ -285,7 +285,7 @@ TEST_F(HttpClient, PageWithoutHeaderIsAllBody)
         .close()
         .start();
     THttpEventLog log(cli);
-    cli.URL = Url(peer.port(), "/");
+    cli.URL = url(peer.port(), "/");
     cli.Get();
     EXPECT_EQ(cli.StatusCode(), 0);
     EXPECT_EQ(cli.ContentType(), "text/html");
@@ -299,8 +299,8 @@ TEST_F(HttpClient, PageWithoutHeaderIsAllBody)
 TEST_F(HttpClient, UnterminatedTailOfAHeaderlessPageIsDelivered)
 {
     ScriptedPeer peer;
-    Answer(peer, "<HTML>\nbody without line end").start();
-    cli.URL = Url(peer.port(), "/");
+    answer(peer, "<HTML>\nbody without line end").start();
+    cli.URL = url(peer.port(), "/");
     cli.Get();
     EXPECT_EQ(received.str(), "<HTML>body without line end");
 }
@@ -310,7 +310,7 @@ TEST_F(HttpClient, ServerClosingWithoutAByte)
     ScriptedPeer peer;
     peer.readUntil("\r\n\r\n").close().start();
     THttpEventLog log(cli);
-    cli.URL = Url(peer.port(), "/");
+    cli.URL = url(peer.port(), "/");
     cli.Get();
     EXPECT_EQ(cli.StatusCode(), 0);
     EXPECT_EQ(log.Count("HeaderBegin"), 0);
@@ -324,8 +324,8 @@ TEST_F(HttpClient, HeaderLinesUpToTheBufferAndOneBeyond)
     // 8,190 bytes and CR LF fill the buffer exactly: still a line.
     const std::string fits = "X-Long: " + std::string(8190 - 8, 'a');
     ScriptedPeer ok;
-    Answer(ok, "HTTP/1.0 200 OK\r\n" + fits + "\r\n\r\nbody").start();
-    cli.URL = Url(ok.port(), "/");
+    answer(ok, "HTTP/1.0 200 OK\r\n" + fits + "\r\n\r\nbody").start();
+    cli.URL = url(ok.port(), "/");
     cli.Get();
     EXPECT_EQ(cli.RcvdHeader().size(), 2u);
     EXPECT_EQ(received.str(), "body");
@@ -341,7 +341,7 @@ TEST_F(HttpClient, HeaderLinesUpToTheBufferAndOneBeyond)
         .silent(15000)
         .start();
     THttpEventLog log(cli);
-    cli.URL = Url(bad.port(), "/");
+    cli.URL = url(bad.port(), "/");
     received.str("");
     cli.Get();
     EXPECT_EQ(cli.StatusCode(), 200);
@@ -354,9 +354,9 @@ TEST_F(HttpClient, HeaderLinesUpToTheBufferAndOneBeyond)
 TEST_F(HttpClient, StatusCodeThatIsNoNumberStopsTheBlock)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 2x0 OK\r\nX-A: 1\r\n\r\nbody").start();
+    answer(peer, "HTTP/1.0 2x0 OK\r\nX-A: 1\r\n\r\nbody").start();
     THttpEventLog log(cli);
-    cli.URL = Url(peer.port(), "/");
+    cli.URL = url(peer.port(), "/");
     cli.Get();
     EXPECT_EQ(cli.StatusCode(), 0);
     EXPECT_EQ(cli.RcvdHeader(), std::vector<std::string> { "HTTP/1.0 2x0 OK" });
@@ -367,7 +367,7 @@ TEST_F(HttpClient, StatusCodeThatIsNoNumberStopsTheBlock)
 TEST_F(HttpClient, GetFromOnDocDataIsRefusedAsBusy)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 200 OK\r\n\r\nabc").start();
+    answer(peer, "HTTP/1.0 200 OK\r\n\r\nabc").start();
     std::string message;
     int code = 0;
     cli.OnDocData = [&](THttpCli* sender, const char*, int) {
@@ -378,7 +378,7 @@ TEST_F(HttpClient, GetFromOnDocDataIsRefusedAsBusy)
             code = e.ErrorCode;
         }
     };
-    cli.URL = Url(peer.port(), "/");
+    cli.URL = url(peer.port(), "/");
     cli.Get();
     EXPECT_EQ(message, "HTTP component is busy");
     EXPECT_EQ(code, 1);
@@ -416,7 +416,7 @@ TEST_F(HttpClient, HandlersThatPumpEventsGetEveryByteOnceInOrder)
             }
         };
         received.str("");
-        cli.URL = Url(peer.port(), "/");
+        cli.URL = url(peer.port(), "/");
         cli.Get();
         const std::string want = row.response.substr(0, 6) == "<html>" ? "<html>" + body : body;
         EXPECT_EQ(delivered.size(), want.size());
@@ -457,7 +457,7 @@ TEST_F(HttpClient, CloseSeenWhileAHandlerPumpsEndsTheRequestAfterTheBlock)
             bodyAtDone = received.str();
         };
         received.str("");
-        cli.URL = Url(peer.port(), "/");
+        cli.URL = url(peer.port(), "/");
         cli.Get();
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[events.size() - 2], "DocEnd");
@@ -473,7 +473,7 @@ TEST_F(HttpClient, ReadyStateWaitsUntilOnDocEndHasReturned)
     for (const bool raise : { false, true }) {
         SCOPED_TRACE(raise ? "OnDocEnd raises" : "OnDocEnd returns");
         ScriptedPeer peer;
-        Answer(peer, "HTTP/1.0 200 OK\r\n\r\nbody").start();
+        answer(peer, "HTTP/1.0 200 OK\r\n\r\nbody").start();
         std::vector<std::string> events;
         cli.OnDocEnd = [&](THttpCli* sender) {
             events.push_back("DocEnd");
@@ -486,7 +486,7 @@ TEST_F(HttpClient, ReadyStateWaitsUntilOnDocEndHasReturned)
         };
         cli.OnRequestDone
             = [&](THttpCli*, THttpRequest, std::uint16_t) { events.push_back("RequestDone"); };
-        cli.URL = Url(peer.port(), "/");
+        cli.URL = url(peer.port(), "/");
         if (raise)
             EXPECT_THROW(cli.Get(), std::runtime_error);
         else
@@ -501,8 +501,8 @@ TEST_F(HttpClient, RelocationLookupWaitsUntilOnLocationChangeHasReturned)
     for (const bool raise : { false, true }) {
         SCOPED_TRACE(raise ? "OnLocationChange raises" : "OnLocationChange returns");
         ScriptedPeer peer;
-        Answer(peer, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
-        Answer(peer, "HTTP/1.0 200 OK\r\n\r\nmoved").start();
+        answer(peer, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
+        answer(peer, "HTTP/1.0 200 OK\r\n\r\nmoved").start();
         std::vector<THttpClientState> seen;
         cli.OnLocationChange = [&](THttpCli* sender) {
             const auto until = std::chrono::steady_clock::now() + 200ms;
@@ -513,7 +513,7 @@ TEST_F(HttpClient, RelocationLookupWaitsUntilOnLocationChangeHasReturned)
                 throw std::runtime_error("location failed");
         };
         received.str("");
-        cli.URL = Url(peer.port(), "/a");
+        cli.URL = url(peer.port(), "/a");
         if (raise)
             EXPECT_THROW(cli.Get(), std::runtime_error);
         else
@@ -530,27 +530,27 @@ TEST_F(HttpClient, NextRequestFromAPumpingHandlerOfAnEndedOneRunsWhole)
     // while the rest of that block is still handled. A handler that pumps
     // events there and starts the next request must get that request whole.
     ScriptedPeer first;
-    Answer(first, "HTTP/1.0 404 Not Found\r\n\r\nmissing").start();
+    answer(first, "HTTP/1.0 404 Not Found\r\n\r\nmissing").start();
     ScriptedPeer second;
-    Answer(second, "HTTP/1.0 200 OK\r\n\r\nsecond page").start();
+    answer(second, "HTTP/1.0 200 OK\r\n\r\nsecond page").start();
     std::string nested;
     int statusNested = 0;
     cli.OnDocData = [&](THttpCli* sender, const char*, int) {
-        if (sender->URL != Url(first.port(), "/"))
+        if (sender->URL != url(first.port(), "/"))
             return;
         const auto until = std::chrono::steady_clock::now() + 2s;
         while (sender->State() != httpReady && std::chrono::steady_clock::now() < until)
             TCustomWSocket::WaitForEvents(50);
         std::ostringstream page;
         sender->RcvdStream = &page;
-        sender->URL = Url(second.port(), "/");
+        sender->URL = url(second.port(), "/");
         sender->Get();
         nested = page.str();
         statusNested = sender->StatusCode();
         sender->RcvdStream = &received;
     };
     cli.IdleTimeout = 3s;
-    cli.URL = Url(first.port(), "/");
+    cli.URL = url(first.port(), "/");
     cli.Get();
     EXPECT_EQ(statusNested, 200);
     EXPECT_EQ(nested, "second page");
@@ -585,7 +585,7 @@ TEST_F(HttpClient, DocDataHandlerRaisingLosesOnlyItsOwnChunk)
         };
         cli.IdleTimeout = 5s;
         received.str("");
-        cli.URL = Url(peer.port(), "/");
+        cli.URL = url(peer.port(), "/");
         cli.Get();
         EXPECT_EQ(cli.ReasonPhrase(), "OK");
         EXPECT_EQ(chunks, (std::vector<std::string> { "AAAA", "BBBB", "CCCC" }));
@@ -607,7 +607,7 @@ TEST_F(HttpClient, PostSendsTheWholeStream)
     peer.start();
     THttpEventLog log(cli);
     cli.SendStream = &source;
-    cli.URL = Url(peer.port(), "/up");
+    cli.URL = url(peer.port(), "/up");
     cli.DoRequestSync(httpPost);
     const std::string head
         = "POST /up HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
@@ -644,8 +644,8 @@ TEST_F(HttpClient, RefusedRequests)
     }
     EXPECT_EQ(cli.State(), httpReady);
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 200 OK\r\n\r\nagain").start();
-    cli.URL = Url(peer.port(), "/");
+    answer(peer, "HTTP/1.0 200 OK\r\n\r\nagain").start();
+    cli.URL = url(peer.port(), "/");
     cli.Get();
     EXPECT_EQ(received.str(), "again");
 }
@@ -653,7 +653,7 @@ TEST_F(HttpClient, RefusedRequests)
 TEST_F(HttpClient, RefusedConnectionEndsWith404)
 {
     THttpEventLog log(cli);
-    cli.URL = Url(refusedPort(), "/");
+    cli.URL = url(refusedPort(), "/");
     cli.Get();
     EXPECT_EQ(cli.StatusCode(), 404);
     EXPECT_EQ(cli.ReasonPhrase(), "Connection refused (Error #10061)");
@@ -661,12 +661,30 @@ TEST_F(HttpClient, RefusedConnectionEndsWith404)
     EXPECT_EQ(log.doneError, 0);
 }
 
+TEST_F(HttpClient, PortTheResolverCannotConvertEndsWithItsMessage)
+{
+    // Given in the URL, and reached by a relocation.
+    for (const bool relocated : { false, true }) {
+        SCOPED_TRACE(relocated ? "relocation" : "URL");
+        ScriptedPeer peer;
+        if (relocated)
+            answer(peer, "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:99999/\r\n\r\n").start();
+        cli.URL = relocated ? url(peer.port(), "/") : "http://127.0.0.1:99999/";
+        THttpEventLog log(cli);
+        cli.Get();
+        EXPECT_EQ(cli.StatusCode(), 404);
+        EXPECT_EQ(cli.ReasonPhrase(), "connect: WSocketResolvePort: Cannot convert port '99999'");
+        EXPECT_EQ(log.Count("RequestDone"), 1);
+        EXPECT_EQ(log.doneError, 0);
+    }
+}
+
 TEST_F(HttpClient, HeadRequestLine)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n").start();
+    answer(peer, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n").start();
     THttpEventLog log(cli);
-    cli.URL = Url(peer.port(), "/h");
+    cli.URL = url(peer.port(), "/h");
     cli.DoRequestSync(httpHead);
     EXPECT_EQ(peer.received(0), "HEAD /h HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(cli.ContentLength(), 10);
@@ -679,8 +697,8 @@ TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
         SCOPED_TRACE(event);
         THttpCli client;
         ScriptedPeer peer;
-        Answer(peer, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
-        Answer(peer, "HTTP/1.0 200 OK\r\n\r\nbody").start();
+        answer(peer, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
+        answer(peer, "HTTP/1.0 200 OK\r\n\r\nbody").start();
         const std::string name = event;
         const auto fail = [name](THttpCli*) { throw std::runtime_error("handler of " + name); };
         if (name == "DocEnd")
@@ -689,7 +707,7 @@ TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
             client.OnLocationChange = fail;
         else
             client.OnRequestDone = [fail](THttpCli* s, THttpRequest, std::uint16_t) { fail(s); };
-        client.URL = Url(peer.port(), "/a");
+        client.URL = url(peer.port(), "/a");
         try {
             client.Get();
             ADD_FAILURE() << "the handler's exception was lost";
@@ -701,11 +719,11 @@ TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
         EXPECT_EQ(client.StatusCode(), 200);
         EXPECT_EQ(peer.accepted(), 2);
         ScriptedPeer next;
-        Answer(next, "HTTP/1.0 200 OK\r\n\r\n").start();
+        answer(next, "HTTP/1.0 200 OK\r\n\r\n").start();
         client.OnDocEnd = nullptr;
         client.OnLocationChange = nullptr;
         client.OnRequestDone = nullptr;
-        client.URL = Url(next.port(), "/");
+        client.URL = url(next.port(), "/");
         EXPECT_NO_THROW(client.Get());
     }
 }
@@ -713,12 +731,12 @@ TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
 TEST_F(HttpClient, HandlerRaisingBeforeTheConnectEndsTheRequest)
 {
     ScriptedPeer peer;
-    Answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
+    answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
     cli.OnStateChange = [](THttpCli* sender) {
         if (sender->State() == httpDnsLookupDone)
             throw std::runtime_error("no connect today");
     };
-    cli.URL = Url(peer.port(), "/");
+    cli.URL = url(peer.port(), "/");
     EXPECT_THROW(cli.Get(), std::runtime_error);
     EXPECT_EQ(cli.State(), httpReady);
     EXPECT_EQ(cli.StatusCode(), 404);
