@@ -10,11 +10,16 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
+#include <functional>
+#include <regex>
 #include <sstream>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr int WaitMs = 10000;
 
 std::string url(int port, const std::string& path)
 {
@@ -28,6 +33,17 @@ ScriptedPeer& answer(ScriptedPeer& peer, const std::string& response)
     return peer.accept().readUntil("\r\n\r\n").send(response).close();
 }
 
+// Runs everything the event loop holds at this moment (posted notifications,
+// reports of bytes or of a close that have arrived), as a handler that
+// repaints would.
+void pumpPending()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A client writing into `received` and recording its events in `log`, and a
+// peer most tests script for it.
 class HttpClient : public ::testing::Test
 {
 protected:
@@ -38,8 +54,19 @@ protected:
         cli.RequestTimeout = 20s;
     }
 
+    // GET of `path` from `from`.
+    void getFrom(const ScriptedPeer& from, const std::string& path = "/")
+    {
+        cli.URL = url(from.port(), path);
+        cli.Get();
+    }
+    // GET of `path` from the fixture's peer.
+    void get(const std::string& path = "/") { getFrom(peer, path); }
+
     THttpCli cli;
     std::ostringstream received;
+    THttpEventLog log { cli };
+    ScriptedPeer peer;
 };
 
 TEST_F(HttpClient, DocNameAndRequestLineFollowThePath)
@@ -62,13 +89,12 @@ TEST_F(HttpClient, DocNameAndRequestLineFollowThePath)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
-        ScriptedPeer peer;
-        answer(
-            peer, std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + row.contentType + "\r\n\r\nx")
+        ScriptedPeer server;
+        answer(server,
+            std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + row.contentType + "\r\n\r\nx")
             .start();
-        cli.URL = url(peer.port(), row.path);
-        cli.Get();
-        EXPECT_EQ(peer.received(0), std::string(row.requestLine) + "\r\nHost: 127.0.0.1\r\n\r\n");
+        getFrom(server, row.path);
+        EXPECT_EQ(server.received(0), std::string(row.requestLine) + "\r\nHost: 127.0.0.1\r\n\r\n");
         EXPECT_EQ(cli.DocName(), row.docName);
         EXPECT_EQ(cli.StatusCode(), 200);
     }
@@ -76,13 +102,10 @@ TEST_F(HttpClient, DocNameAndRequestLineFollowThePath)
 
 TEST_F(HttpClient, SimpleGetRaisesEventsInOrder)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 200 OK\r\nContent-Type: Text/HTML\r\nContent-Length: 5\r\n\r\nhello")
         .start();
-    THttpEventLog log(cli);
     cli.Agent = "Skelvo/1.5";
-    cli.URL = url(peer.port(), "/p.html");
-    cli.Get();
+    get("/p.html");
     const std::vector<std::string> want { "StateChange", "StateChange", "StateChange",
         "StateChange", "SessionConnected", "StateChange", "RequestHeaderBegin", "Command",
         "Command", "Command", "RequestHeaderEnd", "Command", "HeaderBegin", "HeaderData",
@@ -109,7 +132,6 @@ TEST_F(HttpClient, SimpleGetRaisesEventsInOrder)
 
 TEST_F(HttpClient, CredentialsInTheUrlGoToAuthorizationAndStay)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
     cli.URL = "http://joe:secret@127.0.0.1:" + std::to_string(peer.port()) + "/x";
     cli.Get();
@@ -156,14 +178,11 @@ TEST_F(HttpClient, ProxyGetsTheAbsoluteUrl)
 
 TEST_F(HttpClient, ErrorStatusInOneBlockIsHandledWhole)
 {
-    ScriptedPeer peer;
     peer.readUntil("\r\n\r\n")
         .send("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<h1>gone</h1>")
         .silent(15000)
         .start();
-    THttpEventLog log(cli);
-    cli.URL = url(peer.port(), "/missing");
-    cli.Get();
+    get("/missing");
     // The peer kept its end open: the request ended because the client closed.
     EXPECT_EQ(cli.StatusCode(), 404);
     EXPECT_EQ(cli.ReasonPhrase(), "Not Found");
@@ -177,16 +196,12 @@ TEST_F(HttpClient, ErrorStatusInOneBlockIsHandledWhole)
 
 TEST_F(HttpClient, ErrorStatusLineAloneEndsTheResponse)
 {
-    ScriptedPeer peer;
-    peer.readUntil("\r\n\r\n")
-        .send("HTTP/1.0 404 Not Found\r\n")
-        .sleep(500)
-        .send("Content-Type: text/html\r\n\r\n<h1>gone</h1>")
-        .silent(15000)
-        .start();
-    THttpEventLog log(cli);
-    cli.URL = url(peer.port(), "/missing");
-    cli.Get();
+    // The rest of the head and the body would follow, but the client closes
+    // on the status line alone.
+    peer.readUntil("\r\n\r\n").send("HTTP/1.0 404 Not Found\r\n").awaitClose().start();
+    get("/missing");
+    ASSERT_TRUE(peer.waitDone(WaitMs));
+    EXPECT_TRUE(peer.problems().empty());
     EXPECT_EQ(cli.StatusCode(), 404);
     EXPECT_EQ(cli.RcvdHeader(), std::vector<std::string> { "HTTP/1.0 404 Not Found" });
     EXPECT_EQ(log.Count("HeaderEnd"), 0);
@@ -198,12 +213,9 @@ TEST_F(HttpClient, ErrorStatusLineAloneEndsTheResponse)
 
 TEST_F(HttpClient, RelativeRelocationFetchesFromTheSameServer)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.1 302 Found\r\nLocation: /new.html\r\nContent-Length: 7\r\n\r\nignored");
     answer(peer, "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nnew").start();
-    THttpEventLog log(cli);
-    cli.URL = url(peer.port(), "/old.html");
-    cli.Get();
+    get("/old.html");
     EXPECT_EQ(peer.accepted(), 2);
     EXPECT_EQ(peer.received(1), "GET /new.html HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(cli.RcvdHeader(),
@@ -225,11 +237,8 @@ TEST_F(HttpClient, AbsoluteRelocationGoesToTheNamedServer)
     ScriptedPeer second;
     answer(second, "HTTP/1.0 200 OK\r\n\r\nthere").start();
     const std::string target = "http://localhost:" + std::to_string(second.port()) + "/abs?q=1";
-    ScriptedPeer first;
-    answer(first, "HTTP/1.0 301 Moved\r\nLocation: " + target + "\r\n\r\n").start();
-    THttpEventLog log(cli);
-    cli.URL = url(first.port(), "/start");
-    cli.Get();
+    answer(peer, "HTTP/1.0 301 Moved\r\nLocation: " + target + "\r\n\r\n").start();
+    get("/start");
     EXPECT_EQ(second.received(0), "GET /abs?q=1 HTTP/1.0\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(cli.RcvdHeader().size(), 3u);
     EXPECT_EQ(log.Count("RequestDone"), 1);
@@ -238,11 +247,8 @@ TEST_F(HttpClient, AbsoluteRelocationGoesToTheNamedServer)
 
 TEST_F(HttpClient, LocationWithControlBytesIsIgnored)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 302 Found\r\nLocation: /a\rX-Injected: 1\r\n\r\nstay").start();
-    THttpEventLog log(cli);
-    cli.URL = url(peer.port(), "/");
-    cli.Get();
+    get();
     EXPECT_EQ(peer.accepted(), 1);
     EXPECT_EQ(log.Count("LocationChange"), 0);
     EXPECT_EQ(received.str(), "stay");
@@ -250,13 +256,11 @@ TEST_F(HttpClient, LocationWithControlBytesIsIgnored)
 
 TEST_F(HttpClient, HeaderValuesAsTheClientReadsThem)
 {
-    ScriptedPeer peer;
     answer(peer,
         "HTTP/1.0 401 Unauthorized\r\nContent-Length:123\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
         "\r\n")
         .start();
-    cli.URL = url(peer.port(), "/");
-    cli.Get();
+    get();
     EXPECT_EQ(cli.ContentLength(), 23);
     EXPECT_EQ(cli.AuthChallenges(), std::vector<std::string> { "Basic realm=\"r\"" });
     EXPECT_EQ(cli.StatusCode(), 401);
@@ -264,29 +268,28 @@ TEST_F(HttpClient, HeaderValuesAsTheClientReadsThem)
 
 TEST_F(HttpClient, ContentTypeIsKeptWhenTheNextResponseHasNone)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
     answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
-    cli.URL = url(peer.port(), "/1");
-    cli.Get();
-    cli.URL = url(peer.port(), "/2");
-    cli.Get();
+    get("/1");
+    get("/2");
     EXPECT_EQ(peer.accepted(), 2);
     EXPECT_EQ(cli.ContentType(), "text/html");
 }
 
 TEST_F(HttpClient, PageWithoutHeaderIsAllBody)
 {
-    ScriptedPeer peer;
+    // The second block goes once the client has handled the first.
     peer.readUntil("\r\n\r\n")
         .send("<html><head>\r\n<title>t</title>\n\r\n</he")
-        .sleep(500)
+        .hold()
         .send("ad>\n</html>")
         .close()
         .start();
-    THttpEventLog log(cli);
-    cli.URL = url(peer.port(), "/");
-    cli.Get();
+    log.then = [&](const std::string& event) {
+        if (event == "DocData")
+            peer.resume();
+    };
+    get();
     EXPECT_EQ(cli.StatusCode(), 0);
     EXPECT_EQ(cli.ContentType(), "text/html");
     EXPECT_TRUE(cli.RcvdHeader().empty());
@@ -298,20 +301,15 @@ TEST_F(HttpClient, PageWithoutHeaderIsAllBody)
 
 TEST_F(HttpClient, UnterminatedTailOfAHeaderlessPageIsDelivered)
 {
-    ScriptedPeer peer;
     answer(peer, "<HTML>\nbody without line end").start();
-    cli.URL = url(peer.port(), "/");
-    cli.Get();
+    get();
     EXPECT_EQ(received.str(), "<HTML>body without line end");
 }
 
 TEST_F(HttpClient, ServerClosingWithoutAByte)
 {
-    ScriptedPeer peer;
     peer.readUntil("\r\n\r\n").close().start();
-    THttpEventLog log(cli);
-    cli.URL = url(peer.port(), "/");
-    cli.Get();
+    get();
     EXPECT_EQ(cli.StatusCode(), 0);
     EXPECT_EQ(log.Count("HeaderBegin"), 0);
     EXPECT_EQ(log.Count("HeaderEnd"), 0);
@@ -323,10 +321,8 @@ TEST_F(HttpClient, HeaderLinesUpToTheBufferAndOneBeyond)
 {
     // 8,190 bytes and CR LF fill the buffer exactly: still a line.
     const std::string fits = "X-Long: " + std::string(8190 - 8, 'a');
-    ScriptedPeer ok;
-    answer(ok, "HTTP/1.0 200 OK\r\n" + fits + "\r\n\r\nbody").start();
-    cli.URL = url(ok.port(), "/");
-    cli.Get();
+    answer(peer, "HTTP/1.0 200 OK\r\n" + fits + "\r\n\r\nbody").start();
+    get();
     EXPECT_EQ(cli.RcvdHeader().size(), 2u);
     EXPECT_EQ(received.str(), "body");
 
@@ -336,11 +332,15 @@ TEST_F(HttpClient, HeaderLinesUpToTheBufferAndOneBeyond)
     ScriptedPeer bad;
     bad.readUntil("\r\n\r\n")
         .send("HTTP/1.0 200 OK\r\n")
-        .sleep(500)
+        .hold()
         .send(tooLong + "\r\nX-After: 1\r\n\r\nbody")
         .silent(15000)
         .start();
-    THttpEventLog log(cli);
+    log.Clear();
+    log.then = [&](const std::string& event) {
+        if (event == "HeaderData")
+            bad.resume(); // the status line came alone
+    };
     cli.URL = url(bad.port(), "/");
     received.str("");
     cli.Get();
@@ -353,11 +353,8 @@ TEST_F(HttpClient, HeaderLinesUpToTheBufferAndOneBeyond)
 
 TEST_F(HttpClient, StatusCodeThatIsNoNumberStopsTheBlock)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 2x0 OK\r\nX-A: 1\r\n\r\nbody").start();
-    THttpEventLog log(cli);
-    cli.URL = url(peer.port(), "/");
-    cli.Get();
+    get();
     EXPECT_EQ(cli.StatusCode(), 0);
     EXPECT_EQ(cli.RcvdHeader(), std::vector<std::string> { "HTTP/1.0 2x0 OK" });
     EXPECT_EQ(log.Count("HeaderData"), 0);
@@ -366,7 +363,6 @@ TEST_F(HttpClient, StatusCodeThatIsNoNumberStopsTheBlock)
 
 TEST_F(HttpClient, GetFromOnDocDataIsRefusedAsBusy)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 200 OK\r\n\r\nabc").start();
     std::string message;
     int code = 0;
@@ -378,8 +374,7 @@ TEST_F(HttpClient, GetFromOnDocDataIsRefusedAsBusy)
             code = e.ErrorCode;
         }
     };
-    cli.URL = url(peer.port(), "/");
-    cli.Get();
+    get();
     EXPECT_EQ(message, "HTTP component is busy");
     EXPECT_EQ(code, 1);
     EXPECT_EQ(received.str(), "abc"); // the running request went on undisturbed
@@ -405,8 +400,8 @@ TEST_F(HttpClient, HandlersThatPumpEventsGetEveryByteOnceInOrder)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedPeer peer;
-        peer.readUntil("\r\n\r\n").sendBlocks(row.response, { 700 }, 2).close().start();
+        ScriptedPeer server;
+        server.readUntil("\r\n\r\n").sendBlocks(row.response, { 700 }, 2).close().start();
         std::string delivered;
         cli.OnDocData = [&](THttpCli*, const char* data, int len) {
             delivered.append(data, static_cast<std::size_t>(len));
@@ -416,8 +411,7 @@ TEST_F(HttpClient, HandlersThatPumpEventsGetEveryByteOnceInOrder)
             }
         };
         received.str("");
-        cli.URL = url(peer.port(), "/");
-        cli.Get();
+        getFrom(server);
         const std::string want = row.response.substr(0, 6) == "<html>" ? "<html>" + body : body;
         EXPECT_EQ(delivered.size(), want.size());
         EXPECT_TRUE(delivered == want) << "the body delivered differs";
@@ -441,15 +435,15 @@ TEST_F(HttpClient, CloseSeenWhileAHandlerPumpsEndsTheRequestAfterTheBlock)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedPeer peer;
-        peer.readUntil("\r\n\r\n").send(row.response).close().start();
+        ScriptedPeer server;
+        server.readUntil("\r\n\r\n").send(row.response).close(0).start();
         std::vector<std::string> events;
         std::string bodyAtDone;
         cli.OnDocData = [&](THttpCli*, const char*, int) {
             events.push_back("DocData");
-            const auto until = std::chrono::steady_clock::now() + 300ms;
-            while (std::chrono::steady_clock::now() < until)
-                TCustomWSocket::WaitForEvents(50);
+            // The close is in once the server is done; the pump reports it.
+            EXPECT_TRUE(server.waitDone(WaitMs));
+            pumpPending();
         };
         cli.OnDocEnd = [&](THttpCli*) { events.push_back("DocEnd"); };
         cli.OnRequestDone = [&](THttpCli*, THttpRequest, std::uint16_t) {
@@ -457,8 +451,7 @@ TEST_F(HttpClient, CloseSeenWhileAHandlerPumpsEndsTheRequestAfterTheBlock)
             bodyAtDone = received.str();
         };
         received.str("");
-        cli.URL = url(peer.port(), "/");
-        cli.Get();
+        getFrom(server);
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[events.size() - 2], "DocEnd");
         EXPECT_EQ(events.back(), "RequestDone");
@@ -472,25 +465,22 @@ TEST_F(HttpClient, ReadyStateWaitsUntilOnDocEndHasReturned)
     // handling, never inside it, even when OnDocEnd dispatches events.
     for (const bool raise : { false, true }) {
         SCOPED_TRACE(raise ? "OnDocEnd raises" : "OnDocEnd returns");
-        ScriptedPeer peer;
-        answer(peer, "HTTP/1.0 200 OK\r\n\r\nbody").start();
+        ScriptedPeer server;
+        answer(server, "HTTP/1.0 200 OK\r\n\r\nbody").start();
         std::vector<std::string> events;
         cli.OnDocEnd = [&](THttpCli* sender) {
             events.push_back("DocEnd");
-            const auto until = std::chrono::steady_clock::now() + 200ms;
-            while (std::chrono::steady_clock::now() < until)
-                TCustomWSocket::WaitForEvents(50);
+            pumpPending();
             events.push_back(sender->State() == httpReady ? "ready inside DocEnd" : "DocEnd done");
             if (raise)
                 throw std::runtime_error("end failed");
         };
         cli.OnRequestDone
             = [&](THttpCli*, THttpRequest, std::uint16_t) { events.push_back("RequestDone"); };
-        cli.URL = url(peer.port(), "/");
         if (raise)
-            EXPECT_THROW(cli.Get(), std::runtime_error);
+            EXPECT_THROW(getFrom(server), std::runtime_error);
         else
-            cli.Get();
+            getFrom(server);
         EXPECT_EQ(events, (std::vector<std::string> { "DocEnd", "DocEnd done", "RequestDone" }));
         EXPECT_EQ(cli.State(), httpReady);
     }
@@ -500,24 +490,21 @@ TEST_F(HttpClient, RelocationLookupWaitsUntilOnLocationChangeHasReturned)
 {
     for (const bool raise : { false, true }) {
         SCOPED_TRACE(raise ? "OnLocationChange raises" : "OnLocationChange returns");
-        ScriptedPeer peer;
-        answer(peer, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
-        answer(peer, "HTTP/1.0 200 OK\r\n\r\nmoved").start();
+        ScriptedPeer server;
+        answer(server, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
+        answer(server, "HTTP/1.0 200 OK\r\n\r\nmoved").start();
         std::vector<THttpClientState> seen;
         cli.OnLocationChange = [&](THttpCli* sender) {
-            const auto until = std::chrono::steady_clock::now() + 200ms;
-            while (std::chrono::steady_clock::now() < until)
-                TCustomWSocket::WaitForEvents(50);
+            pumpPending();
             seen.push_back(sender->State());
             if (raise)
                 throw std::runtime_error("location failed");
         };
         received.str("");
-        cli.URL = url(peer.port(), "/a");
         if (raise)
-            EXPECT_THROW(cli.Get(), std::runtime_error);
+            EXPECT_THROW(getFrom(server, "/a"), std::runtime_error);
         else
-            cli.Get();
+            getFrom(server, "/a");
         // No new lookup had started while the handler ran; the relocation went on after it.
         EXPECT_EQ(seen, std::vector<THttpClientState> { httpWaitingHeader });
         EXPECT_EQ(received.str(), "moved");
@@ -563,30 +550,32 @@ TEST_F(HttpClient, DocDataHandlerRaisingLosesOnlyItsOwnChunk)
     // arrives once, and the request ends when the server closes, not at a bound.
     for (const bool pump : { false, true }) {
         SCOPED_TRACE(pump ? "handler pumps events first" : "handler raises at once");
-        ScriptedPeer peer;
-        peer.readUntil("\r\n\r\n")
+        // Each block goes once the client has handled the one before.
+        ScriptedPeer server;
+        server.readUntil("\r\n\r\n")
             .send("HTTP/1.0 200 OK\r\n\r\nAAAA")
-            .sleep(300)
+            .hold()
             .send("BBBB")
-            .sleep(300)
+            .hold()
             .send("CCCC")
             .close()
             .start();
         std::vector<std::string> chunks;
         cli.OnDocData = [&](THttpCli*, const char* data, int len) {
             chunks.emplace_back(data, static_cast<std::size_t>(len));
+            server.resume();
             if (chunks.size() > 1)
                 return;
-            // Pumping long enough for the next block to arrive meanwhile.
-            const auto until = std::chrono::steady_clock::now() + 500ms;
-            while (pump && std::chrono::steady_clock::now() < until)
-                TCustomWSocket::WaitForEvents(50);
+            if (pump) {
+                // The next block arrives while the handler pumps.
+                EXPECT_TRUE(server.waitHolding(2, WaitMs));
+                pumpPending();
+            }
             throw std::runtime_error("display failed");
         };
         cli.IdleTimeout = 5s;
         received.str("");
-        cli.URL = url(peer.port(), "/");
-        cli.Get();
+        getFrom(server);
         EXPECT_EQ(cli.ReasonPhrase(), "OK");
         EXPECT_EQ(chunks, (std::vector<std::string> { "AAAA", "BBBB", "CCCC" }));
         EXPECT_EQ(received.str(), "BBBBCCCC");
@@ -599,13 +588,11 @@ TEST_F(HttpClient, PostSendsTheWholeStream)
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
     std::istringstream source(payload);
-    ScriptedPeer peer;
     peer.readUntil("\r\n\r\n")
         .readBytes(payload.size())
         .send("HTTP/1.0 200 OK\r\n\r\nthanks")
         .close();
     peer.start();
-    THttpEventLog log(cli);
     cli.SendStream = &source;
     cli.URL = url(peer.port(), "/up");
     cli.DoRequestSync(httpPost);
@@ -643,16 +630,13 @@ TEST_F(HttpClient, RefusedRequests)
         EXPECT_STREQ(e.what(), "DNS lookup: invalid host name.");
     }
     EXPECT_EQ(cli.State(), httpReady);
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 200 OK\r\n\r\nagain").start();
-    cli.URL = url(peer.port(), "/");
-    cli.Get();
+    get();
     EXPECT_EQ(received.str(), "again");
 }
 
 TEST_F(HttpClient, RefusedConnectionEndsWith404)
 {
-    THttpEventLog log(cli);
     cli.URL = url(refusedPort(), "/");
     cli.Get();
     EXPECT_EQ(cli.StatusCode(), 404);
@@ -666,11 +650,12 @@ TEST_F(HttpClient, PortTheResolverCannotConvertEndsWithItsMessage)
     // Given in the URL, and reached by a relocation.
     for (const bool relocated : { false, true }) {
         SCOPED_TRACE(relocated ? "relocation" : "URL");
-        ScriptedPeer peer;
+        ScriptedPeer server;
         if (relocated)
-            answer(peer, "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:99999/\r\n\r\n").start();
-        cli.URL = relocated ? url(peer.port(), "/") : "http://127.0.0.1:99999/";
-        THttpEventLog log(cli);
+            answer(server, "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:99999/\r\n\r\n")
+                .start();
+        cli.URL = relocated ? url(server.port(), "/") : "http://127.0.0.1:99999/";
+        log.Clear();
         cli.Get();
         EXPECT_EQ(cli.StatusCode(), 404);
         EXPECT_EQ(cli.ReasonPhrase(), "connect: WSocketResolvePort: Cannot convert port '99999'");
@@ -681,9 +666,7 @@ TEST_F(HttpClient, PortTheResolverCannotConvertEndsWithItsMessage)
 
 TEST_F(HttpClient, HeadRequestLine)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n").start();
-    THttpEventLog log(cli);
     cli.URL = url(peer.port(), "/h");
     cli.DoRequestSync(httpHead);
     EXPECT_EQ(peer.received(0), "HEAD /h HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
@@ -696,9 +679,9 @@ TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
     for (const char* event : { "DocEnd", "RequestDone", "LocationChange" }) {
         SCOPED_TRACE(event);
         THttpCli client;
-        ScriptedPeer peer;
-        answer(peer, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
-        answer(peer, "HTTP/1.0 200 OK\r\n\r\nbody").start();
+        ScriptedPeer server;
+        answer(server, "HTTP/1.0 302 Found\r\nLocation: /b\r\n\r\n");
+        answer(server, "HTTP/1.0 200 OK\r\n\r\nbody").start();
         const std::string name = event;
         const auto fail = [name](THttpCli*) { throw std::runtime_error("handler of " + name); };
         if (name == "DocEnd")
@@ -707,7 +690,7 @@ TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
             client.OnLocationChange = fail;
         else
             client.OnRequestDone = [fail](THttpCli* s, THttpRequest, std::uint16_t) { fail(s); };
-        client.URL = url(peer.port(), "/a");
+        client.URL = url(server.port(), "/a");
         try {
             client.Get();
             ADD_FAILURE() << "the handler's exception was lost";
@@ -717,7 +700,7 @@ TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
         // The request ran to its end, and the client takes the next one.
         EXPECT_EQ(client.State(), httpReady);
         EXPECT_EQ(client.StatusCode(), 200);
-        EXPECT_EQ(peer.accepted(), 2);
+        EXPECT_EQ(server.accepted(), 2);
         ScriptedPeer next;
         answer(next, "HTTP/1.0 200 OK\r\n\r\n").start();
         client.OnDocEnd = nullptr;
@@ -730,17 +713,74 @@ TEST_F(HttpClient, HandlerExceptionsFromLaterEventsLeaveGetOnceReady)
 
 TEST_F(HttpClient, HandlerRaisingBeforeTheConnectEndsTheRequest)
 {
-    ScriptedPeer peer;
     answer(peer, "HTTP/1.0 200 OK\r\n\r\n").start();
     cli.OnStateChange = [](THttpCli* sender) {
         if (sender->State() == httpDnsLookupDone)
             throw std::runtime_error("no connect today");
     };
-    cli.URL = url(peer.port(), "/");
-    EXPECT_THROW(cli.Get(), std::runtime_error);
+    EXPECT_THROW(get(), std::runtime_error);
     EXPECT_EQ(cli.State(), httpReady);
     EXPECT_EQ(cli.StatusCode(), 404);
     EXPECT_EQ(cli.ReasonPhrase(), "no connect today");
+}
+
+TEST_F(HttpClient, DiagnosticsTellWhatHappenedOnlyWhenSwitchedOn)
+{
+    // A person finding out why a crawl stalls switches the categories on with
+    // QT_LOGGING_RULES; without a rule they say nothing.
+    ScriptedPeer relocating; // for the three rows that ask it
+    for (int i = 0; i < 3; ++i) {
+        answer(relocating, "HTTP/1.0 302 Found\r\nLocation: /new\r\n\r\n");
+        answer(relocating, "HTTP/1.0 200 OK\r\n\r\nnew");
+    }
+    relocating.start();
+    ScriptedPeer silent;
+    silent.readUntil("\r\n\r\n").silent(15000).start();
+    const std::uint16_t refused = refusedPort();
+    const std::string at = "127.0.0.1:" + std::to_string(relocating.port());
+    const std::string refusedAt = "127.0.0.1:" + std::to_string(refused);
+    const struct
+    {
+        const char* name;
+        std::string rules;
+        std::string url;
+        std::vector<std::string> want;
+    } rows[] {
+        { "no rule", "", url(relocating.port(), "/old"), {} },
+        { "client, relocated", "skelvo.http.debug=true", url(relocating.port(), "/old"),
+            { "skelvo.http: request: GET /old HTTP/1.0", "skelvo.http: status: HTTP/1.0 302 Found",
+                "skelvo.http: relocation to /new", "skelvo.http: request: GET /new HTTP/1.0",
+                "skelvo.http: status: HTTP/1.0 200 OK" } },
+        { "socket, relocated", "skelvo.socket.debug=true", url(relocating.port(), "/old"),
+            { "skelvo.socket: connecting to " + at, "skelvo.socket: connected",
+                "skelvo.socket: closing", "skelvo.socket: connecting to " + at,
+                "skelvo.socket: connected", "skelvo.socket: closed by the peer (error 0)",
+                "skelvo.socket: closing" } },
+        { "client, idle bound", "skelvo.http.debug=true", url(silent.port(), "/"),
+            { "skelvo.http: request: GET / HTTP/1.0", "skelvo.http: idle time bound reached",
+                "skelvo.http: request ended at once: Timed out" } },
+        { "socket, refused", "skelvo.socket.debug=true", url(refused, "/"),
+            { "skelvo.socket: connecting to " + refusedAt,
+                "skelvo.socket: connect failed: Connection refused (error 10061)",
+                "skelvo.socket: closing" } },
+    };
+    const std::regex handle("socket [0-9]+: ");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.rules.empty() && std::getenv("QT_LOGGING_RULES") != nullptr)
+            continue; // the environment's rules would switch them on
+        std::vector<std::string> lines;
+        {
+            const TLogCapture capture(row.rules);
+            cli.IdleTimeout = 500ms;
+            cli.URL = row.url;
+            cli.Get();
+            lines = capture.lines();
+        }
+        for (std::string& line : lines)
+            line = std::regex_replace(line, handle, "");
+        EXPECT_EQ(lines, row.want);
+    }
 }
 
 } // namespace
